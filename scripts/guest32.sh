@@ -87,9 +87,40 @@ chmod +x "$work/init"
 initrd="$guest/initramfs.cpio"
 (cd "$work" && find . | "$busybox" cpio -o -H newc 2>/dev/null) >"$initrd"
 
+# How much slower the emulated processor is, for the tests whose outcome depends on wall time:
+# they stretch their intervals, holds and slack by TIMELAPSE_TIME_SCALE (tests/support/
+# TimeScale.h). The same loop of shell arithmetic is timed here, with real-time priority where
+# that is allowed so that a busy host does not slow the reference, and in the guest just before
+# the command, as busy as the host then is. The tests' own times leave room for a processor up to
+# `room` times slower than this one; the scale is how many times the guest needs that room.
+# A TIMELAPSE_TIME_SCALE given to this script is used as it is.
+room=5
+cat >"$guest/calibrate" <<'EOF'
+# Prints the milliseconds that 50000 rounds of shell arithmetic take.
+start=$(date +%s%N)
+i=0
+while [ $i -lt 50000 ]; do i=$((i + 1)); done
+echo $((($(date +%s%N) - start) / 1000000))
+EOF
+scale=${TIMELAPSE_TIME_SCALE:-}
+host_ms=
+if [ -z "$scale" ]; then
+  host_ms=$(chrt -f 1 bash "$guest/calibrate" 2>/dev/null || bash "$guest/calibrate")
+  [ "$host_ms" -ge 1 ] || host_ms=1
+fi
+
 # What the guest runs in the project's folder, as this script's user, with a plain environment.
 {
   echo 'set -o pipefail'
+  if [ -n "$scale" ]; then
+    echo "scale=$scale"
+    echo 'echo "guest32: the tests stretch their times $scale times (TIMELAPSE_TIME_SCALE given)"'
+  else
+    echo 'guest_ms=$(bash build-win32/guest/calibrate)'
+    echo "scale=\$(((guest_ms + $((host_ms * room)) - 1) / $((host_ms * room))))"
+    echo "echo \"guest32: this processor is \$((guest_ms / $host_ms)) times slower than the host's ($host_ms ms at full speed, \$guest_ms ms here): the tests stretch their times \$scale times\""
+  fi
+  echo 'export TIMELAPSE_TIME_SCALE=$scale'
   printf '%q ' "$@"
   echo '2>&1 | tee build-win32/guest/output'
   echo 'echo "${PIPESTATUS[0]}" >build-win32/guest/status'

@@ -90,13 +90,14 @@ wine32() {
   echo "$stamp" >"$unpacked/.version"
 }
 
-# Where the kernel runs no 32-bit programs, the 32-bit tests run in an emulated machine
-# (scripts/guest32.sh): QEMU, busybox for its first process, and Debian's own amd64 kernel,
-# fetched and unpacked into build-win32/guest/linux, not installed (installing it would pull in
-# initramfs-tools and udev, which upgrade installed packages). A failure here is told, not fatal:
-# the test command then says why the 32-bit tests cannot run.
+# Where the kernel runs no 32-bit programs, or where TIMELAPSE_32BIT_TESTS=emulated asks for it,
+# the 32-bit tests run in an emulated machine (scripts/guest32.sh): QEMU, busybox for its first
+# process, and Debian's own amd64 kernel, fetched and unpacked into build-win32/guest/linux, not
+# installed (installing it would pull in initramfs-tools and udev, which upgrade installed
+# packages). A failure here is told, not fatal: the test command then says why the 32-bit tests
+# cannot run.
 guest() {
-  runs_32bit && return 0
+  runs_32bit && [ "${TIMELAPSE_32BIT_TESTS:-}" != emulated ] && return 0
   install_missing qemu-system-x86 busybox-static ||
     { echo "Could not install the emulated machine's packages"; return 0; }
   local linux="$root/build-win32/guest/linux" meta

@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every build (native debug with sanitizers, native release,
 # 32-bit and 64-bit Windows, the fuzzer) and runs every test, the Windows builds' under 32-bit and
-# 64-bit Wine (the 32-bit ones in an emulated machine where this kernel runs no 32-bit programs).
+# 64-bit Wine (the 32-bit ones in an emulated machine where this kernel runs no 32-bit programs, or
+# where TIMELAPSE_32BIT_TESTS=emulated asks for it).
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+
+# Where the kernel runs 32-bit programs the tests run directly; where it runs none (built
+# without, or booted with it off), in an emulated machine whose kernel does. Only a person may
+# skip them, by hand, with TIMELAPSE_SKIP_32BIT_TESTS=1. TIMELAPSE_32BIT_TESTS=emulated takes
+# them to the emulated machine on any kernel, to see here what the other kind of machine does.
+case "${TIMELAPSE_32BIT_TESTS:-}" in
+  "") if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then where=direct; else where=none; fi ;;
+  emulated) where=chosen ;;
+  *)
+    echo "TIMELAPSE_32BIT_TESTS='$TIMELAPSE_32BIT_TESTS': the only value is 'emulated'" >&2
+    exit 2
+    ;;
+esac
 
 bash scripts/install-deps.sh all
 bash scripts/check-format.sh
@@ -29,16 +43,17 @@ cmake --build build-win32 -j "$jobs"
 bash scripts/check-imports.sh build-win32
 bash simcam/check-exports.sh build-win32
 bash scripts/check-install.sh build-win32
-# Where the kernel runs 32-bit programs the tests run directly; where it runs none (built
-# without, or booted with it off), in an emulated machine whose kernel does. Only a person may
-# skip them, by hand, with TIMELAPSE_SKIP_32BIT_TESTS=1.
-if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+if [ "$where" = direct ]; then
   echo "32-bit tests: run directly (this kernel runs 32-bit programs)"
   bash scripts/test-win32.sh
-elif [ "${TIMELAPSE_SKIP_32BIT_TESTS:-}" = 1 ]; then
+elif [ "$where" = none ] && [ "${TIMELAPSE_SKIP_32BIT_TESTS:-}" = 1 ]; then
   echo "!!!! 32-BIT TESTS NOT RUN: skipped by TIMELAPSE_SKIP_32BIT_TESTS=1 (this kernel runs no 32-bit programs)"
 else
-  echo "32-bit tests: run in an emulated machine (this kernel runs no 32-bit programs)"
+  if [ "$where" = chosen ]; then
+    echo "32-bit tests: run in an emulated machine (chosen by TIMELAPSE_32BIT_TESTS=emulated)"
+  else
+    echo "32-bit tests: run in an emulated machine (this kernel runs no 32-bit programs)"
+  fi
   bash scripts/guest32.sh bash scripts/test-win32.sh
   echo "32-bit tests passed in the emulated machine"
 fi

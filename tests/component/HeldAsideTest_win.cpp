@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using namespace camera_test;
 using test_support::FileHolder;
 using test_support::MsOf;
+using test_support::WaitAndStepsMs;
 
 class HeldAside : public CameraTest {
  protected:
@@ -29,8 +30,8 @@ class HeldAside : public CameraTest {
 // A leftover held for longer than the wait, letting others write it but not delete it, is never
 // written into: the download fails within about 2 s, before the library transfers anything, the
 // held file keeps its content, and the camera keeps the picture for the next download.
-// A PowerShot download's steps share that wait: held at the start and at the rename, it still
-// ends within about 2 s.
+// A PowerShot download's steps share that wait: held at the start for 1500 ms and at the rename
+// for longer, it still ends within about 2 s (were each step to wait on its own, 3500 ms).
 TEST_F(HeldAside, ADownloadIsNeverWrittenIntoALeftoverThatStaysHeld) {
   const fs::path file = dir / "1.jpg";
   const std::string aside = file.string() + ".part";
@@ -44,11 +45,12 @@ TEST_F(HeldAside, ADownloadIsNeverWrittenIntoALeftoverThatStaysHeld) {
     lumidor->OnRemoteEvent = DownloadInto(file, raised);
     std::ofstream(aside) << "left by a kill";
     {
-      FileHolder holder(aside, "rw", 3000);
+      FileHolder holder(aside, "rw", FileHolder::kUntilReleased);
       ASSERT_TRUE(holder.Held());
-      EXPECT_LT(MsOf([&] { lumidor->RemoteTakePicture(); }), 2800u);
+      EXPECT_LT(MsOf([&] { lumidor->RemoteTakePicture(); }), WaitAndStepsMs());
       EXPECT_EQ(raised, "I/O error 32");
       EXPECT_EQ(Calls(transfer), Strings{});
+      holder.Release();
       EXPECT_TRUE(holder.Ended());
     }
     EXPECT_EQ(ReadAll(aside), "left by a kill");
@@ -58,13 +60,16 @@ TEST_F(HeldAside, ADownloadIsNeverWrittenIntoALeftoverThatStaysHeld) {
   }
 
   std::ofstream(aside) << "left by a kill";
-  FileHolder leftover(aside, "r", 1500);
-  FileHolder name(file.string(), "rw", 4000);
-  ASSERT_TRUE(leftover.Held() && name.Held());
   std::string raised;
   lumidor->OnRemoteEvent = DownloadInto(file, raised);
-  EXPECT_LT(MsOf([&] { lumidor->RemoteTakePicture(); }), 2800u) << "each step waited on its own";
+  // The brief hold starts last, so that it is still on when the download begins.
+  FileHolder name(file.string(), "rw", FileHolder::kUntilReleased);
+  FileHolder leftover(aside, "r", 1500);
+  ASSERT_TRUE(name.Held() && leftover.Held());
+  EXPECT_LT(MsOf([&] { lumidor->RemoteTakePicture(); }), WaitAndStepsMs())
+      << "each step waited on its own";
   EXPECT_EQ(raised, "File access denied");  // the rename, after the leftover went
+  name.Release();
   EXPECT_TRUE(leftover.Ended() && name.Ended());
 }
 

@@ -16,8 +16,10 @@ printf 'Old Camera One\r\nOld Camera Two\r\nOld Camera Three\r\nOld Camera Four\
   >"$dir/work/serial/pellmark"
 
 cd "$dir/work" || exit 1
-# Wine's drive Z: is the root of the host's file system.
-SIMCAM_CONFIG="Z:$dir/simcam.cfg" timeout -s KILL 120 "$@" "$program" >"$dir/output" 2>&1
+# Wine's drive Z: is the root of the host's file system. The limit is stretched by the time scale
+# of a slower processor (an emulated one), as the unit tests' times are.
+limit=$((120 * ${TIMELAPSE_TIME_SCALE:-1}))
+SIMCAM_CONFIG="Z:$dir/simcam.cfg" timeout -s KILL $limit "$@" "$program" >"$dir/output" 2>&1
 status=$?
 if [ "$status" -ne 0 ]; then
   echo "FAIL: pellmark ended with status $status (137: killed after the time limit)"

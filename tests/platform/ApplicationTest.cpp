@@ -1,5 +1,7 @@
 // The application object, forms, components and timers. The message loop runs once per process,
 // so loop behaviour is watched in the probe program (probe/Probe.cpp), run as a child process.
+// The probe stretches its intervals by the processor's time scale, and the times that the tests
+// expect of it are stretched alike (Scaled).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "tests/support/TimeScale.h"
 
 namespace platform_test {
 
@@ -37,6 +40,7 @@ namespace {
 
 using platform_test::Lines;
 using platform_test::RunProbe;
+using test_support::Scaled;
 
 // The output of a probe scenario that ran to its end with exit code 0.
 std::vector<std::string> ProbeLines(const std::string& scenario) {
@@ -58,8 +62,8 @@ std::vector<long> Values(const std::vector<std::string>& lines, const std::strin
 
 TEST(TimerLoop, FixedRateTicksKeepTheirScheduleWhateverTheHandlerTakes) {
   // A 100 ms timer whose handler takes 50 ms, for 2050 ms: 20 ticks at 100, 200, ... 2000 ms.
-  // Counting the interval from the handler's end would give 13, or fewer. A slow machine (an
-  // emulated processor) misses a few of the 20, so at least 15 still tells the two apart.
+  // Counting the interval from the handler's end would give 13, or fewer. A busy machine misses
+  // a few of the 20, so at least 15 still tells the two apart.
   const std::vector<std::string> lines = ProbeLines("rate");
   std::vector<long> ticks;
   for (const std::string& line : lines) {
@@ -75,7 +79,8 @@ TEST(TimerLoop, FixedRateTicksKeepTheirScheduleWhateverTheHandlerTakes) {
   EXPECT_GE(ticks.size(), 15u);
   EXPECT_LE(ticks.size(), 21u);
   for (std::size_t k = 0; k < ticks.size(); ++k) {
-    EXPECT_GE(ticks[k], static_cast<long>(k + 1) * 100 - 20) << "tick " << k + 1 << " early";
+    EXPECT_GE(ticks[k], static_cast<long>(k + 1) * Scaled(100) - Scaled(20))
+        << "tick " << k + 1 << " early";
   }
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "run returned");
@@ -89,8 +94,8 @@ TEST(TimerLoop, TicksMissedDuringALongHandlerAreSkippedNotBunched) {
   const std::vector<long> ticks = Values(lines, "tick ");
   int right_after = 0, later = 0;
   for (long at : ticks) {
-    if (at >= end[0] && at < end[0] + 25) ++right_after;
-    if (at >= end[0] + 25) ++later;
+    if (at >= end[0] && at < end[0] + Scaled(25)) ++right_after;
+    if (at >= end[0] + Scaled(25)) ++later;
   }
   EXPECT_LE(right_after, 2) << "missed ticks were run back to back";
   EXPECT_GE(later, 3) << "the timer stopped after the long handler";
@@ -107,10 +112,10 @@ TEST(TimerLoop, ChangingTheIntervalOrEnablingRestartsTheCountTheSameIntervalDoes
   ASSERT_EQ(interval.size(), 1u);
   ASSERT_EQ(same.size(), 1u);
   ASSERT_EQ(enable.size(), 1u);
-  EXPECT_GE(interval[0] - change[0], 600 - 20) << "600 ms counted from the change";
-  EXPECT_GE(enable[0] - change[0], 1000 - 20) << "1000 ms counted from the enable";
-  EXPECT_GE(same[0], 1000 - 20);
-  EXPECT_LT(same[0] - change[0], 700) << "the same interval restarted the count";
+  EXPECT_GE(interval[0] - change[0], Scaled(600 - 20)) << "600 ms counted from the change";
+  EXPECT_GE(enable[0] - change[0], Scaled(1000 - 20)) << "1000 ms counted from the enable";
+  EXPECT_GE(same[0], Scaled(1000 - 20));
+  EXPECT_LT(same[0] - change[0], Scaled(700)) << "the same interval restarted the count";
 }
 
 TEST(TimerLoop, TimersWithoutIntervalEnableOrHandlerNeverFire) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Library.h"
+#include "tests/support/TimeScale.h"
 
 namespace platform_test {
 
@@ -62,7 +63,8 @@ bool RunProbe(const std::string& scenario, int& exit_code, std::string& out, std
 
   bool ended = false;
   if (started) {
-    ended = ::WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+    const DWORD limit = static_cast<DWORD>(test_support::Scaled(30000));
+    ended = ::WaitForSingleObject(process.hProcess, limit) == WAIT_OBJECT_0;
     if (!ended) {
       ::TerminateProcess(process.hProcess, 255);
       ::WaitForSingleObject(process.hProcess, 10000);

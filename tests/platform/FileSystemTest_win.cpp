@@ -96,7 +96,9 @@ TEST(FileSystem, IsLinkTellsAReparsePointFromAFolder) {
   fs::remove_all(dir);
 }
 
+using test_support::kHoldWaitMs;
 using test_support::MsOf;
+using test_support::WaitAndStepsMs;
 using Holder = test_support::FileHolder;
 
 std::string Content(const std::string& path) {
@@ -116,7 +118,8 @@ void WriteText(const std::string& path, const std::string& text) {
 // and the rename (also onto a held name) wait it out, whether the holder lets others write (but
 // not delete or rename) or only read. A hold longer than the wait still fails, with the error
 // that a single try gives, after about two seconds for the whole file however many of its steps
-// meet the hold; and a leftover still held is never written into.
+// meet the hold; and a leftover still held is never written into. (Were each step to wait on its
+// own, the write held for 1500 ms and then for longer than the wait would take 3500 ms.)
 TEST(AsideFile, ABriefHoldByAnotherProgramIsWaitedOut) {
   const fs::path dir =
       fs::temp_directory_path() / ("held-" + std::to_string(std::random_device{}()));
@@ -159,7 +162,7 @@ TEST(AsideFile, ABriefHoldByAnotherProgramIsWaitedOut) {
     // other hold refuses) only what is left of the wait.
     rt::AsideFile file(target);
     WriteText(file.Name(), "late");
-    Holder holder(file.Name(), "rw", 6000);
+    Holder holder(file.Name(), "rw", Holder::kUntilReleased);
     Holder brief(file.Name(), "r", 1500);
     ASSERT_TRUE(holder.Held() && brief.Held());
     const auto fails = [](const std::function<void()>& write) {
@@ -173,11 +176,12 @@ TEST(AsideFile, ABriefHoldByAnotherProgramIsWaitedOut) {
         }
       });
     };
-    EXPECT_LT(fails([&] { file.PutInPlace(); }), 2800u) << "each step waited on its own";
+    EXPECT_LT(fails([&] { file.PutInPlace(); }), WaitAndStepsMs()) << "each step waited on its own";
     EXPECT_TRUE(brief.Ended());
     // What stays aside, still held with writing shared, is never written into: the next write
     // of the file fails before it begins.
-    EXPECT_LT(fails([&] { rt::AsideFile again(target); }), 2800u);
+    EXPECT_LT(fails([&] { rt::AsideFile again(target); }), WaitAndStepsMs());
+    holder.Release();
     EXPECT_TRUE(holder.Ended());
     EXPECT_EQ(Content(rt::AsideName(target)), "late\r\n");
   }
@@ -187,8 +191,8 @@ TEST(AsideFile, ABriefHoldByAnotherProgramIsWaitedOut) {
 
 // No other program's open explains an access denied on a folder under the file's name or its
 // aside name, or on a read-only file: the write fails at once with that error instead of waiting
-// for it to pass. Nor can another program refuse a flush through a handle (here one that may not
-// write).
+// for it to pass, which would take the whole wait. Nor can another program refuse a flush through
+// a handle (here one that may not write).
 TEST(AsideFile, ARefusalThatNoHoldExplainsFailsAtOnce) {
   const fs::path dir =
       fs::temp_directory_path() / ("refused-" + std::to_string(std::random_device{}()));
@@ -203,7 +207,7 @@ TEST(AsideFile, ARefusalThatNoHoldExplainsFailsAtOnce) {
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (writable == INVALID_HANDLE_VALUE) refused.push_back(read_only);
   ::CloseHandle(writable);
-  constexpr ULONGLONG kAtOnce = 1000;  // a wait would take about 2000
+  constexpr ULONGLONG kAtOnce = kHoldWaitMs;  // a step that waited took at least the wait
 
   for (const std::string& target : refused) {
     rt::TextFile text;

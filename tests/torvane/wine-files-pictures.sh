@@ -23,15 +23,18 @@ fail() {
 }
 
 cd "$dir/work" || exit 1
+# The limits are stretched by the time scale of a slower processor (an emulated one), as the unit
+# tests' times are.
+scale=${TIMELAPSE_TIME_SCALE:-1}
 # Wine's drive Z: is the root of the host's file system.
-SIMCAM_CONFIG="Z:$dir/simcam.cfg" timeout -s KILL 120 "$@" "$program" >"$dir/output" 2>&1 &
+SIMCAM_CONFIG="Z:$dir/simcam.cfg" timeout -s KILL $((120 * scale)) "$@" "$program" >"$dir/output" 2>&1 &
 pid=$!
 
 pictures() { find store/cam1 -name '*.jpg' 2>/dev/null | wc -l; }
-# Waits (at most 90 s: Wine starts slowly) until the shell condition holds.
+# Waits (at most 90 s at the native time scale: Wine starts slowly) until the shell condition holds.
 wait_for() {
   i=0
-  while ! eval "$1" && [ $i -lt 900 ] && kill -0 $pid 2>/dev/null; do
+  while ! eval "$1" && [ $i -lt $((900 * scale)) ] && kill -0 $pid 2>/dev/null; do
     sleep 0.1
     i=$((i + 1))
   done

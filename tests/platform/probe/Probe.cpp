@@ -2,7 +2,10 @@
 // loop (which runs once per process), the standard error message box, signals and the exit
 // procedures at program end. The tests run `platform_probe SCENARIO` and read what it prints.
 //
-// Every line goes out at once (flushed), so a test sees it even when the probe is killed.
+// Every line goes out at once (flushed), so a test sees it even when the probe is killed. Every
+// interval and pause is in milliseconds of a native processor, stretched by the time scale of
+// the processor the probe runs on (tests/support/TimeScale.h); the tests read the times it
+// prints at the same scale.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,8 +16,11 @@
 #include "platform/DateTime.h"
 #include "platform/Library.h"
 #include "platform/Sleep.h"
+#include "tests/support/TimeScale.h"
 
 namespace {
+
+using test_support::Scaled;
 
 std::uint64_t g_start = 0;
 
@@ -45,10 +51,10 @@ class ProbeForm : public rt::Form {
   }
 };
 
-// A timer owned by `owner`, started with the given interval and handler.
+// A timer owned by `owner`, started with the given interval (scaled) and handler.
 rt::Timer* StartTimer(rt::Component& owner, std::uint32_t interval, rt::NotifyEvent handler) {
   auto* timer = new rt::Timer(&owner);
-  timer->SetInterval(interval);
+  timer->SetInterval(static_cast<std::uint32_t>(Scaled(interval)));
   timer->SetOnTimer(std::move(handler));
   return timer;
 }
@@ -72,7 +78,7 @@ int Rate() {
     auto ticks = std::make_shared<int>(0);
     StartTimer(form, 100, [ticks](rt::Component*) {
       Say("tick " + std::to_string(++*ticks) + " " + Stamp());
-      rt::SleepMs(50);
+      rt::SleepMs(Scaled(50));
     });
     StartTimer(form, 2050, [ticks](rt::Component*) {
       Say("count " + std::to_string(*ticks));
@@ -89,7 +95,7 @@ int Stall() {
     StartTimer(form, 100, [ticks](rt::Component*) {
       Say("tick " + Stamp());
       if (++*ticks == 3) {
-        rt::SleepMs(550);
+        rt::SleepMs(Scaled(550));
         Say("stall end " + Stamp());
       }
     });
@@ -116,8 +122,8 @@ int Restart() {
     StartTimer(form, 800, [=](rt::Component* sender) {
       static_cast<rt::Timer*>(sender)->SetEnabled(false);
       Say("change " + Stamp());
-      interval->SetInterval(600);
-      same->SetInterval(1000);
+      interval->SetInterval(Scaled(600));
+      same->SetInterval(Scaled(1000));
       enable->SetEnabled(false);
       enable->SetEnabled(true);
     });
@@ -134,7 +140,7 @@ int Silent() {
     rt::Timer* disabled = new rt::Timer(&form);
     disabled->Name = "disabled";
     disabled->SetEnabled(false);
-    disabled->SetInterval(50);
+    disabled->SetInterval(Scaled(50));
     disabled->SetOnTimer(fired);
     rt::Timer* stopped = StartTimer(form, 50, fired);
     stopped->Name = "stopped";
@@ -153,7 +159,7 @@ int Terminate() {
     StartTimer(form, 50, [](rt::Component*) {
       Say("tick");
       App().Terminate();
-      rt::SleepMs(200);
+      rt::SleepMs(Scaled(200));
       Say("after terminate");
     });
     StartTimer(form, 120, [](rt::Component*) { Say("other tick"); });
