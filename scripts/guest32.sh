@@ -11,7 +11,9 @@
 # terminal and to build-win32/guest/output; its exit status is this script's. The run fails when
 # the guest leaves no status (it failed to start the command; its console output says why) or
 # when it passes the time limit GUEST32_TIMEOUT (seconds, default 1800; the 32-bit tests take
-# about 9 minutes there).
+# about 9 minutes there). The command gets TIMELAPSE_TIME_SCALE, measured at each run from how
+# much slower the guest's processor is (below), so that the tests that depend on wall time
+# stretch their times to it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 guest="$root/build-win32/guest"
