@@ -37,9 +37,7 @@ HANDLE InheritableFile(const std::string& path) {
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
-bool RunProbe(const std::string& scenario, int& exit_code, std::string& out, std::string& err) {
+bool RunProbeOnce(const std::string& scenario, int& exit_code, std::string& out, std::string& err) {
   exit_code = -1;
   // The probe is built beside the test program.
   const std::string program = rt::ExecutableDir() + "\\platform_probe.exe";
@@ -78,6 +76,19 @@ bool RunProbe(const std::string& scenario, int& exit_code, std::string& out, std
   err = ReadFile(err_path);
   ::DeleteFileA(out_path.c_str());
   ::DeleteFileA(err_path.c_str());
+  return ended;
+}
+
+}  // namespace
+
+bool RunProbe(const std::string& scenario, int& exit_code, std::string& out, std::string& err) {
+  // Now and then 64-bit Wine cannot lay out a new process, which then ends before the probe
+  // runs: it is started again, twice at the most.
+  bool ended = false;
+  for (int tries = 0; tries < 3; ++tries) {
+    ended = RunProbeOnce(scenario, exit_code, out, err);
+    if (err.find("failed to map the shared user data") == std::string::npos) break;
+  }
   return ended;
 }
 

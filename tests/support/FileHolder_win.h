@@ -36,14 +36,24 @@ class FileHolder {
       release_ = ::CreateEventA(&security, TRUE, FALSE, nullptr);
       command += " " + std::to_string(reinterpret_cast<std::uintptr_t>(release_));
     }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    if (!::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                          nullptr, &startup, &process_)) {
-      return;
+    // Now and then 64-bit Wine cannot lay out a new process ("failed to map the shared user
+    // data"), which then ends before its program runs: a holder that ended without holding the
+    // file is started again, twice at the most.
+    for (int tries = 0; tries < 3; ++tries) {
+      STARTUPINFOA startup = {};
+      startup.cb = sizeof startup;
+      if (!::CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                            nullptr, &startup, &process_)) {
+        return;
+      }
+      HANDLE either[] = {ready_, process_.hProcess};
+      const DWORD woke = ::WaitForMultipleObjects(2, either, FALSE, StartMs());
+      held_ = woke == WAIT_OBJECT_0;
+      if (woke != WAIT_OBJECT_0 + 1) return;
+      ::CloseHandle(process_.hThread);
+      ::CloseHandle(process_.hProcess);
+      process_ = {};
     }
-    HANDLE either[] = {ready_, process_.hProcess};
-    held_ = ::WaitForMultipleObjects(2, either, FALSE, StartMs()) == WAIT_OBJECT_0;
   }
   ~FileHolder() {
     if (process_.hProcess) {
