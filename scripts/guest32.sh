@@ -115,12 +115,13 @@ fi
 {
   echo 'set -o pipefail'
   if [ -n "$scale" ]; then
-    echo "scale=$scale"
+    printf 'scale=%q\n' "$scale"
     echo 'echo "guest32: the tests stretch their times $scale times (TIMELAPSE_TIME_SCALE given)"'
   else
+    echo "host_ms=$host_ms room=$room"
     echo 'guest_ms=$(bash build-win32/guest/calibrate)'
-    echo "scale=\$(((guest_ms + $((host_ms * room)) - 1) / $((host_ms * room))))"
-    echo "echo \"guest32: this processor is \$((guest_ms / $host_ms)) times slower than the host's ($host_ms ms at full speed, \$guest_ms ms here): the tests stretch their times \$scale times\""
+    echo 'scale=$(((guest_ms + host_ms * room - 1) / (host_ms * room)))'
+    echo 'echo "guest32: this processor is $((guest_ms / host_ms)) times slower than the host (calibration: $host_ms ms there at full speed, $guest_ms ms here): the tests stretch their times $scale times"'
   fi
   echo 'export TIMELAPSE_TIME_SCALE=$scale'
   printf '%q ' "$@"

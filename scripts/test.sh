@@ -14,8 +14,11 @@ jobs=$(nproc)
 # skip them, by hand, with TIMELAPSE_SKIP_32BIT_TESTS=1. TIMELAPSE_32BIT_TESTS=emulated takes
 # them to the emulated machine on any kernel, to see here what the other kind of machine does.
 case "${TIMELAPSE_32BIT_TESTS:-}" in
-  "") if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then where=direct; else where=none; fi ;;
-  emulated) where=chosen ;;
+  "")
+    if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then where=direct; else where=none; fi
+    why="this kernel runs no 32-bit programs"
+    ;;
+  emulated) where=chosen why="chosen by TIMELAPSE_32BIT_TESTS=emulated" ;;
   *)
     echo "TIMELAPSE_32BIT_TESTS='$TIMELAPSE_32BIT_TESTS': the only value is 'emulated'" >&2
     exit 2
@@ -47,13 +50,9 @@ if [ "$where" = direct ]; then
   echo "32-bit tests: run directly (this kernel runs 32-bit programs)"
   bash scripts/test-win32.sh
 elif [ "$where" = none ] && [ "${TIMELAPSE_SKIP_32BIT_TESTS:-}" = 1 ]; then
-  echo "!!!! 32-BIT TESTS NOT RUN: skipped by TIMELAPSE_SKIP_32BIT_TESTS=1 (this kernel runs no 32-bit programs)"
+  echo "!!!! 32-BIT TESTS NOT RUN: skipped by TIMELAPSE_SKIP_32BIT_TESTS=1 ($why)"
 else
-  if [ "$where" = chosen ]; then
-    echo "32-bit tests: run in an emulated machine (chosen by TIMELAPSE_32BIT_TESTS=emulated)"
-  else
-    echo "32-bit tests: run in an emulated machine (this kernel runs no 32-bit programs)"
-  fi
+  echo "32-bit tests: run in an emulated machine ($why)"
   bash scripts/guest32.sh bash scripts/test-win32.sh
   echo "32-bit tests passed in the emulated machine"
 fi
